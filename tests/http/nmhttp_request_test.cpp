@@ -81,7 +81,8 @@ TEST(Request, EveryMethodDirectAndThroughProxy) {
                 url = local(peer.port(), "/dir/a.jpg");
                 if (!c.requestLine.isEmpty())
                     expected = c.requestLine + "/dir/a.jpg HTTP/1.0\r\n";
-                expected += "Host: 127.0.0.1\r\n";
+                // Not port 80, so the Host line names the port.
+                expected += "Host: 127.0.0.1:" + QByteArray::number(peer.port()) + "\r\n";
             }
             expected += acceptLines + contentType + c.tail;
             const Outcome outcome = record(http, [&] { c.call(http, url); });
@@ -107,7 +108,8 @@ TEST(Request, HeaderInfoLinesInTheirOrder) {
     record(http, [&] { http.Get(local(peer.port(), "/x")); });
     ASSERT_TRUE(peerDone(peer));
     EXPECT_EQ(peer.received().toStdString(),
-              ("GET /x HTTP/1.0\r\nHost: 127.0.0.1\r\n" + acceptLines +
+              ("GET /x HTTP/1.0\r\nHost: 127.0.0.1:" + QByteArray::number(peer.port()) + "\r\n" +
+               acceptLines +
                "User-Agent: Serifetch/2.0\r\nFrom: me@example.org\r\nCookie: a=1; b=2\r\n"
                "Referer: http://example.org/from\r\n"
                "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n" +
@@ -141,14 +143,18 @@ TEST(Request, LongPathAndLongBodyWithZeroBytesSentWhole) {
     QByteArray data(200000, 'z');
     for (qsizetype i = 0; i < data.size(); i += 1000)
         data[i] = '\0';
-    const QByteArray head = "PUT " + path.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1\r\n" +
+    // The Host line names the peer's port, a free port of Linux's ephemeral
+    // range (32768 to 60999): five digits.
+    const QByteArray head = "PUT " + path.toLatin1() + " HTTP/1.0\r\nHost: 127.0.0.1:12345\r\n" +
                             acceptLines + contentType + "Content-Length: 200000\r\n\r\n";
     ScriptedPeer peer(PeerScript().waitBytes(head.size() + data.size()).send(ok).close());
     TNMHTTP http;
     const Outcome outcome = record(http, [&] { http.Put(local(peer.port(), path), data); });
     EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
     ASSERT_TRUE(peerDone(peer));
-    EXPECT_TRUE(peer.received() == head + data) << "sent " << peer.received().size() << " bytes";
+    QByteArray expected = head + data;
+    expected.replace("127.0.0.1:12345", "127.0.0.1:" + QByteArray::number(peer.port()));
+    EXPECT_TRUE(peer.received() == expected) << "sent " << peer.received().size() << " bytes";
 }
 
 TEST(Request, OutputFileModeSendsTheFileAndStoresTheReplyHeader) {
@@ -239,7 +245,8 @@ TEST(Request, HandlerOfAboutToSendCanEditTheLines) {
     record(http, [&] { http.Get(local(peer.port(), "/")); });
     ASSERT_TRUE(peerDone(peer));
     EXPECT_EQ(peer.received().toStdString(),
-              "GET / HTTP/1.0\r\nHost: 127.0.0.1\r\nAccept: image/x-rgb, image/x-xbm, "
-              "image/gif, */*, application/postscript\r\nContent-type: "
-              "application/x-www-form-urlencoded\r\nX-Extra: 1\r\n\r\n");
+              "GET / HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(peer.port()) +
+                  "\r\nAccept: image/x-rgb, image/x-xbm, image/gif, */*, "
+                  "application/postscript\r\nContent-type: "
+                  "application/x-www-form-urlencoded\r\nX-Extra: 1\r\n\r\n");
 }
