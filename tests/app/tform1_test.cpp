@@ -291,6 +291,16 @@ TEST_F(MainWindow, ListUpAppendsTheSeriesCountsAndSelectsTheLastRow) {
     EXPECT_EQ(form.Grid().Url(16), "http://127.0.0.1/P/hampic.jpg");
 }
 
+TEST_F(MainWindow, ALoginTypedIntoTheUrlNeverReachesTheGridTheHistoryOrTheBox) {
+    Type(form.ComboBox1, "http://alice:s3cret@127.0.0.1/p/");
+    form.Edit4->setText("/tmp/s/");
+    ListUp();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(form.Grid().Url(1), "http://127.0.0.1/p/hampic01.jpg");
+    EXPECT_EQ(History(), QStringList{"http://127.0.0.1/p/"});
+    EXPECT_EQ(form.ComboBox1->currentText(), "http://127.0.0.1/p/");
+}
+
 // Listing a path again is allowed but said, once, as a note; and a List Up
 // ends what Undo would have brought back.
 TEST_F(MainWindow, ListUpNotesPathsTakenAlreadyAndEndsTheUndo) {
