@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -291,6 +292,16 @@ TEST_F(MainWindow, ListUpAppendsTheSeriesCountsAndSelectsTheLastRow) {
     EXPECT_EQ(form.Grid().Url(16), "http://127.0.0.1/P/hampic.jpg");
 }
 
+TEST_F(MainWindow, ALoginTypedIntoTheUrlNeverReachesTheGridTheHistoryOrTheBox) {
+    Type(form.ComboBox1, "http://alice:s3cret@127.0.0.1/p/");
+    form.Edit4->setText("/tmp/s/");
+    ListUp();
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(form.Grid().Url(1), "http://127.0.0.1/p/hampic01.jpg");
+    EXPECT_EQ(History(), QStringList{"http://127.0.0.1/p/"});
+    EXPECT_EQ(form.ComboBox1->currentText(), "http://127.0.0.1/p/");
+}
+
 // Listing a path again is allowed but said, once, as a note; and a List Up
 // ends what Undo would have brought back.
 TEST_F(MainWindow, ListUpNotesPathsTakenAlreadyAndEndsTheUndo) {
@@ -437,3 +448,19 @@ TEST_P(PatternListUp, ThePreviewSaysWhatListUpLists) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, PatternListUp, ::testing::ValuesIn(kPatternListUps),
                          [](const auto& info) { return std::string(info.param.name); });
+TEST(LoginDialog, NamesTheServerHidesThePasswordAndAnswersOnlyOnOk) {
+    for (const char* button : {"Button1", "Button2"}) {
+        TLoginDialog dialog("https://nas.lan:443");
+        dialog.show();
+        EXPECT_TRUE(dialog.findChild<QLabel*>("Label1")->text().contains("https://nas.lan:443"));
+        auto* password = dialog.findChild<QLineEdit*>("Edit2");
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        dialog.findChild<QLineEdit*>("Edit1")->setText("alice");
+        password->setText("pw");
+        dialog.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(button), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(),
+                  QByteArray(button) == "Button1" ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(dialog.Answer(), (LoginAnswer{"alice", "pw", true}));
+    }
+}

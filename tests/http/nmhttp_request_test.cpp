@@ -1,5 +1,6 @@
 // The exact bytes of requests as a peer receives them: a test is the call and
 // the request it must produce.
+#include "http/request_header.h"
 #include "tests/http/http_test_support.h"
 
 #include <QTemporaryDir>
@@ -333,4 +334,94 @@ TEST(Request, EveryLineIsCheckedOrEncodedWhateverItsSource) {
             EXPECT_TRUE(lines.contains(row.hostLine + "\r")) << peer.received().toStdString();
         }
     }
+}
+
+TEST(Request, LoginsGoAsBasicLinesToTheirOwnPeerAndAreShownMasked) {
+    const QByteArray alice = "Authorization: Basic " + QByteArray("alice:p@ss:w").toBase64();
+    const QByteArray proxyBob = "Proxy-Authorization: Basic " + QByteArray("bob:pw").toBase64();
+    struct Row {
+        const char* name;
+        QByteArray url; ///< "%1" is the peer's port
+        std::function<void(TNMHTTP&)> setUp;
+        bool viaProxy;
+        QList<QByteArray> present;
+        QList<QByteArray> absent;
+    };
+    const auto none = [](TNMHTTP&) {};
+    const auto proxyLogin = [](TNMHTTP& h) {
+        h.ProxyUser = "bob";
+        h.ProxyPassword = "pw";
+    };
+    const std::vector<Row> rows = {
+        {"the URL's user and password, taken out of it and not read as a port",
+         "http://alice:p%40ss%3Aw@127.0.0.1:%1/x",
+         none,
+         false,
+         {"GET /x HTTP/1.0", "Host: 127.0.0.1:%1", alice},
+         {"p%40ss"}},
+        {"the URL's login over HeaderInfo's",
+         "http://alice:p%40ss%3Aw@127.0.0.1:%1/x",
+         [](TNMHTTP& h) {
+             h.HeaderInfo.UserId = "other";
+             h.HeaderInfo.Password = "other";
+         },
+         false,
+         {alice},
+         {}},
+        {"a proxy's login goes to the proxy",
+         "http://h.example/x",
+         proxyLogin,
+         true,
+         {"GET http://h.example/x HTTP/1.0", proxyBob},
+         {}},
+        {"and nowhere without one",
+         "http://127.0.0.1:%1/x",
+         proxyLogin,
+         false,
+         {},
+         {"Proxy-Authorization"}},
+        {"a login through a proxy is the server's, not the proxy's",
+         "http://alice:p%40ss%3Aw@h.example/x",
+         none,
+         true,
+         {"GET http://h.example/x HTTP/1.0", alice},
+         {"Proxy-Authorization", "alice:"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedPeer peer(PeerScript().reply(ok));
+        TNMHTTP http;
+        row.setUp(http);
+        if (row.viaProxy) {
+            http.Proxy = "127.0.0.1";
+            http.ProxyPort = peer.port();
+        }
+        const QByteArray port = QByteArray::number(peer.port());
+        QByteArray url = row.url;
+        url.replace("%1", port);
+        const Outcome outcome = record(http, [&] { http.Get(QString::fromUtf8(url)); });
+        EXPECT_TRUE(outcome.error.isEmpty()) << outcome.error.toStdString();
+        ASSERT_TRUE(peerDone(peer));
+        const QByteArray received = peer.received();
+        for (QByteArray line : row.present) {
+            line.replace("%1", port);
+            EXPECT_TRUE(received.contains("\r\n" + line + "\r\n") ||
+                        received.startsWith(line + "\r\n"))
+                << line.constData() << " in " << received.constData();
+        }
+        for (const QByteArray& text : row.absent)
+            EXPECT_FALSE(received.contains(text)) << text.constData();
+    }
+
+    // RFC 7617's example, and what a log may show of such lines.
+    EXPECT_EQ(BasicCredentials("Aladdin", "open sesame"), "Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==");
+    const std::pair<QByteArray, QByteArray> masked[] = {
+        {"Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==", "Authorization: Basic ****"},
+        {"proxy-authorization:Basic Ym9iOnB3", "proxy-authorization: Basic ****"},
+        {"Authorization: secret", "Authorization: ****"},
+        {"Cookie: s=42", "Cookie: s=42"},
+        {"GET /x HTTP/1.0", "GET /x HTTP/1.0"},
+    };
+    for (const auto& [line, shown] : masked)
+        EXPECT_EQ(MaskedLine(line), shown) << line.constData();
 }
